@@ -4,6 +4,7 @@
 // One program past 600 lines on purpose: CTest runs this one program against SQLite and against PostgreSQL,
 // so every object-server rule here runs on both stores without a second list of tests.
 #include "ObjectServerWorld.h"
+#include "platform/base/ShownText.h"
 #include "platform/objectserver/Dialect.h"
 #include "platform/objectserver/ObjectServerFactory.h"
 #include "platform/objectserver/SqlDatabase.h"
@@ -145,6 +146,8 @@ private slots:
     void conflictsAreRunAgain();
     void storeChoice_data();
     void storeChoice();
+    void settingsAreShownWithoutPasswords_data();
+    void settingsAreShownWithoutPasswords();
     void templates();
     void importXif_data();
     void importXif();
@@ -1318,6 +1321,42 @@ void TestObjectServer::storeChoice()
     for (const auto& [key, value] : lns::sql::ConnectionKeywords(uri))
         found << key + QLatin1Char('=') + value;
     QCOMPARE(found, keywords);
+}
+
+// Whichever form gives a password, a setting as messages show it holds none, and the rest of it
+// (which server, which database) is as given.
+void TestObjectServer::settingsAreShownWithoutPasswords_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("user and password") << "postgresql://tech:Sesame42@db.site:5433/lon"
+                                       << "postgresql://tech:***@db.site:5433/lon";
+    QTest::newRow("password holding @ and :") << "postgres://tech:Se@s:me@db.site/lon"
+                                              << "postgres://tech:***@db.site/lon";
+    QTest::newRow("in the query") << "postgresql://127.0.0.1:5493/lon1?user=u&password=Sesame42"
+                                  << "postgresql://127.0.0.1:5493/lon1?user=u&password=***";
+    QTest::newRow("in the query, first, and ssl's")
+        << "postgresql:///lon?password=Sesame42&host=/run/pg&sslpassword=Open%20Sesame"
+        << "postgresql:///lon?password=***&host=/run/pg&sslpassword=***";
+    QTest::newRow("key percent-encoded, in capitals") << "postgresql://h/lon?PASS%77ord=Sesame42&port=5432"
+                                                      << "postgresql://h/lon?PASS%77ord=***&port=5432";
+    QTest::newRow("both forms at once") << "postgresql://u:One@h1,h2/lon?password=Two"
+                                        << "postgresql://u:***@h1,h2/lon?password=***";
+    QTest::newRow("keywords") << "host=127.0.0.1 port=5493 password=Sesame42 dbname=lon"
+                              << "host=127.0.0.1 port=5493 password=*** dbname=lon";
+    QTest::newRow("keywords, quoted with blanks and escapes") << "host=h password = 'Open \\'Sesame\\' 42' user=u"
+                                                              << "host=h password = *** user=u";
+    QTest::newRow("nothing to hide") << "postgresql:///lon?host=/run/pg&user=password"
+                                     << "postgresql:///lon?host=/run/pg&user=password";
+    QTest::newRow("a file") << "/var/lib/lon/objectserver.sqlite"
+                            << "/var/lib/lon/objectserver.sqlite";
+}
+
+void TestObjectServer::settingsAreShownWithoutPasswords()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, shown);
+    QCOMPARE(shown::WithoutPasswords(setting), shown);
 }
 
 void TestObjectServer::templates()

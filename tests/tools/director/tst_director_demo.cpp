@@ -198,6 +198,8 @@ private slots:
     void help();
     void regDeleteRefusesTheHive_data();
     void regDeleteRefusesTheHive();
+    void passwordsAreNeverShown_data();
+    void passwordsAreNeverShown();
     void notRegisteredIsSaid_data();
     void notRegisteredIsSaid();
     void repeatedOptionsAreRefused_data();
@@ -776,6 +778,35 @@ void TestDirectorDemo::regDeleteRefusesTheHive()
     QCOMPARE(Director({"reg", "delete", key}).exitCode, 1);
     for (const QString hive : {"HKLM", "HKCU"})
         QCOMPARE(Director({"reg", "query", hive + "\\SOFTWARE\\Keep", "/v", "v"}).exitCode, 0);
+}
+
+// A setting naming a server that cannot be reached is named in the failure, its password masked
+// whichever form gives it.
+void TestDirectorDemo::passwordsAreNeverShown_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("in the query") << "postgresql://127.0.0.1:5493/lon1?user=u&password=Sesame42"
+                                  << "postgresql://127.0.0.1:5493/lon1?user=u&password=***";
+    QTest::newRow("before the host") << "postgresql://u:Sesame42@127.0.0.1:5493/lon1"
+                                     << "postgresql://u:***@127.0.0.1:5493/lon1";
+    QTest::newRow("keywords") << "host=127.0.0.1 port=5493 password='Sesame42'"
+                              << "host=127.0.0.1 port=5493 password=***";
+}
+
+void TestDirectorDemo::passwordsAreNeverShown()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, shown);
+    setUp();
+    m_env->set(lns::sql::ObjectServerEnvironment, setting);
+    for (const QStringList& args :
+         {QStringList({"list", "Demo"}), QStringList({"nv", "get", "Demo", "Floor 1/TS-101", "nciSetPts"})}) {
+        const Run run = Director(args);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("Cannot open the object server database " + shown), qPrintable(run.err));
+        QVERIFY2(!run.err.contains("Sesame42"), qPrintable(run.err));
+    }
 }
 
 // Every verb that talks to the plug-in, on a bus where it is not registered, says so and how to
