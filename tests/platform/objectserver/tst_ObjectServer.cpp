@@ -4,6 +4,7 @@
 // One program past 600 lines on purpose: CTest runs this one program against SQLite and against PostgreSQL,
 // so every object-server rule here runs on both stores without a second list of tests.
 #include "ObjectServerWorld.h"
+#include "platform/base/ShownText.h"
 #include "platform/objectserver/Dialect.h"
 #include "platform/objectserver/ObjectServerFactory.h"
 #include "platform/objectserver/SqlDatabase.h"
@@ -145,6 +146,8 @@ private slots:
     void conflictsAreRunAgain();
     void storeChoice_data();
     void storeChoice();
+    void settingsAreShownWithoutPasswords_data();
+    void settingsAreShownWithoutPasswords();
     void templates();
     void importXif_data();
     void importXif();
@@ -1124,15 +1127,21 @@ void TestObjectServer::conflictsAreRunAgain_data()
     QTest::addColumn<QString>("isolation");
     QTest::addColumn<QStringList>("other");  // its statements; the first before the write starts
     QTest::addColumn<bool>("transaction");   // a whole write transaction, else one statement
-    QTest::addColumn<int>("rounds");         // how often the other takes the row; past the attempts it wins
+    QTest::addColumn<int>("rounds");         // how often the other takes the row, each a conflict of the write
+    QTest::addColumn<QString>("failure");    // how the write ends, empty: written
     const QString systemRow = QStringLiteral("UPDATE systems SET network_mode = network_mode");
     QTest::newRow("deadlock in a transaction")
-        << "" << QStringList{systemRow, QStringLiteral("SELECT pg_advisory_xact_lock(5240001)")} << true << 1;
-    QTest::newRow("serialization failure of a transaction") << "serializable" << QStringList{systemRow} << true << 1;
+        << "" << QStringList{systemRow, QStringLiteral("SELECT pg_advisory_xact_lock(5240001)")} << true << 1 << "";
+    QTest::newRow("serialization failure of a transaction")
+        << "serializable" << QStringList{systemRow} << true << 1 << "";
     const QString valueRow = QStringLiteral("UPDATE device_nv_values SET value = value");
-    QTest::newRow("serialization failure of one statement") << "serializable" << QStringList{valueRow} << false << 1;
+    QTest::newRow("serialization failure of one statement")
+        << "serializable" << QStringList{valueRow} << false << 1 << "";
+    // Five attempts in all, as the README promises: the write outlasts four conflicts, not eight.
+    QTest::newRow("four conflicts, the fifth attempt writes")
+        << "serializable" << QStringList{valueRow} << false << 4 << "";
     QTest::newRow("serialization failure that persists")
-        << "serializable" << QStringList{valueRow} << false << lns::sql::Database::ConflictAttempts + 3;
+        << "serializable" << QStringList{valueRow} << false << 8 << " (tried 5 times)";
 }
 
 void TestObjectServer::conflictsAreRunAgain()
@@ -1143,6 +1152,7 @@ void TestObjectServer::conflictsAreRunAgain()
     QFETCH(QStringList, other);
     QFETCH(bool, transaction);
     QFETCH(int, rounds);
+    QFETCH(QString, failure);
     const QString address = qEnvironmentVariable(lns::sql::ObjectServerEnvironment);
     m_admin->setNvRaw(Device(QStringLiteral("Thermostat 1")), QStringLiteral("nciSndHrtBt"), QByteArray(2, '\0'));
     QUrl url(address);
@@ -1184,24 +1194,23 @@ void TestObjectServer::conflictsAreRunAgain()
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     });
     holding.acquire();
-    QString failure;
+    QString failed;
     try {
         if (transaction)
             admin.setNetworkMode(Network, 1);
         else
             nv()->SetNvFormattedValue(QStringLiteral("7"));
     } catch (const com::ComError& e) {
-        failure = e.description();
+        failed = e.description();
     }
     client.join();
     QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
-    if (rounds > lns::sql::Database::ConflictAttempts) {
-        // Given up and reported; the value is the old one.
-        QVERIFY2(failure.contains(QStringLiteral("(tried %1 times)").arg(lns::sql::Database::ConflictAttempts)),
-                 qPrintable(failure));
+    if (!failure.isEmpty()) {
+        // Given up and reported, with the count of attempts as the message says it; the value is the old one.
+        QVERIFY2(failed.endsWith(failure), qPrintable(failed));
         QCOMPARE(nv()->NvFormattedValue(), before);
     } else {
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         if (transaction)
             QCOMPARE(s.system->SystemNetworkMode(), 1);
         else
@@ -1318,6 +1327,42 @@ void TestObjectServer::storeChoice()
     for (const auto& [key, value] : lns::sql::ConnectionKeywords(uri))
         found << key + QLatin1Char('=') + value;
     QCOMPARE(found, keywords);
+}
+
+// Whichever form gives a password, a setting as messages show it holds none, and the rest of it
+// (which server, which database) is as given.
+void TestObjectServer::settingsAreShownWithoutPasswords_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("user and password") << "postgresql://tech:Sesame42@db.site:5433/lon"
+                                       << "postgresql://tech:***@db.site:5433/lon";
+    QTest::newRow("password holding @ and :") << "postgres://tech:Se@s:me@db.site/lon"
+                                              << "postgres://tech:***@db.site/lon";
+    QTest::newRow("in the query") << "postgresql://127.0.0.1:5493/lon1?user=u&password=Sesame42"
+                                  << "postgresql://127.0.0.1:5493/lon1?user=u&password=***";
+    QTest::newRow("in the query, first, and ssl's")
+        << "postgresql:///lon?password=Sesame42&host=/run/pg&sslpassword=Open%20Sesame"
+        << "postgresql:///lon?password=***&host=/run/pg&sslpassword=***";
+    QTest::newRow("key percent-encoded, in capitals") << "postgresql://h/lon?PASS%77ord=Sesame42&port=5432"
+                                                      << "postgresql://h/lon?PASS%77ord=***&port=5432";
+    QTest::newRow("both forms at once") << "postgresql://u:One@h1,h2/lon?password=Two"
+                                        << "postgresql://u:***@h1,h2/lon?password=***";
+    QTest::newRow("keywords") << "host=127.0.0.1 port=5493 password=Sesame42 dbname=lon"
+                              << "host=127.0.0.1 port=5493 password=*** dbname=lon";
+    QTest::newRow("keywords, quoted with blanks and escapes") << "host=h password = 'Open \\'Sesame\\' 42' user=u"
+                                                              << "host=h password = *** user=u";
+    QTest::newRow("nothing to hide") << "postgresql:///lon?host=/run/pg&user=password"
+                                     << "postgresql:///lon?host=/run/pg&user=password";
+    QTest::newRow("a file") << "/var/lib/lon/objectserver.sqlite"
+                            << "/var/lib/lon/objectserver.sqlite";
+}
+
+void TestObjectServer::settingsAreShownWithoutPasswords()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, shown);
+    QCOMPARE(shown::WithoutPasswords(setting), shown);
 }
 
 void TestObjectServer::templates()

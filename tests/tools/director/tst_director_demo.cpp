@@ -193,11 +193,15 @@ private slots:
     void longInputIsCutInErrors();
     void noUsableInstallation_data();
     void noUsableInstallation();
+    void readOnlyInstallation_data();
     void readOnlyInstallation();
     void help_data();
     void help();
     void regDeleteRefusesTheHive_data();
     void regDeleteRefusesTheHive();
+    void notRegisteredIsSaid_data();
+    void notRegisteredIsSaid();
+    void namesThatAreNotUtf8AreRefused();
     void jsonCarriesTheLines_data();
     void jsonCarriesTheLines();
     void version();
@@ -567,6 +571,30 @@ void TestDirectorDemo::failures_data()
     QTest::newRow("list of an unknown network") << QStringList({"list", "Nowhere"}) << "" << 1 << "error 4010 ";
     QTest::newRow("demo-setup with two folders")
         << QStringList({"demo-setup", "a", "b"}) << "" << 2 << "usage: lnsdirector demo-setup";
+    // An option given twice is not understood, whichever value would have won.
+    const QString key = "HKLM\\SOFTWARE\\LonWorks\\Twice";
+    QTest::newRow("reg /d twice") << QStringList({"reg", "add", key, "/v", "a", "/d", "1", "/d", "2"}) << "" << 2
+                                  << "ERROR: Invalid syntax: /d is given";
+    QTest::newRow("reg /ve and /v") << QStringList({"reg", "add", key, "/ve", "/v", "b", "/d", "1"}) << "" << 2
+                                    << "ERROR: Invalid syntax: /v or /ve is given";
+    QTest::newRow("reg /t twice") << QStringList({"reg", "add", key, "/t", "REG_SZ", "/t", "REG_DWORD", "/d", "1"})
+                                  << "" << 2 << "ERROR: Invalid syntax: /t is given";
+    QTest::newRow("nv --format twice") << QStringList({"nv", "set", "Demo", "Floor 1/TS-101", "nciSndHrtBt", "90",
+                                                       "--format", "SNVT_time_sec", "--format", "RAW"})
+                                       << "" << 2 << "lnsdirector nv: --format is given";
+    // A server that cannot be reached is named, its password masked whichever form gives it.
+    QTest::newRow("password in the query")
+        << QStringList({"list", "Demo"}) << "server postgresql://127.0.0.1:5493/lon1?user=u&password=Sesame42" << 1
+        << "error 4000 ObjectServerAdmin: Cannot open the object server database "
+           "postgresql://127.0.0.1:5493/lon1?user=u&password=***: ";
+    QTest::newRow("password before the host")
+        << QStringList({"list", "Demo"}) << "server postgresql://u:Sesame42@127.0.0.1:5493/lon1" << 1
+        << "error 4000 ObjectServerAdmin: Cannot open the object server database "
+           "postgresql://u:***@127.0.0.1:5493/lon1: ";
+    QTest::newRow("password as a keyword")
+        << QStringList({"nv", "get", "Demo", "Floor 1/TS-101", "nciSetPts"})
+        << "server host=127.0.0.1 port=5493 password='Sesame42'" << 1
+        << "error 4000 ObjectServer: Cannot open the object server database host=127.0.0.1 port=5493 password=***: ";
 }
 
 void TestDirectorDemo::failures()
@@ -586,12 +614,19 @@ void TestDirectorDemo::failures()
         QVERIFY(QFile::remove(Installation(*m_env) + "/types/catalog-index.json"));
     }
     const QStringList values = ValueDump();
+    const QString registry = RegistryDump();
+    const QString store = qEnvironmentVariable(lns::sql::ObjectServerEnvironment);
+    if (prepare.startsWith("server "))
+        m_env->set(lns::sql::ObjectServerEnvironment, prepare.mid(7));
     const Run run = Director(args);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.startsWith(errorStart), qPrintable(run.err));
     QVERIFY(run.err.trimmed().size() > errorStart.size());
+    QVERIFY2(!run.err.contains("Sesame42"), qPrintable(run.err));
     // A failure changes no value anywhere.
+    m_env->set(lns::sql::ObjectServerEnvironment, store);
     QCOMPARE(ValueDump(), values);
+    QCOMPARE(RegistryDump(), registry);
 }
 
 // An error shows what it was given up to a readable length, however long the input: a 100 KB value
@@ -689,10 +724,19 @@ void TestDirectorDemo::noUsableInstallation()
     }
 }
 
-// An installation nobody may write to (neither the database nor its folder) is still read; a write
-// fails and changes nothing.
+// An installation the user may not write to (its database's folder, and the database itself or not)
+// is still read, and nothing appears beside the database; a write fails with the database's own
+// error and changes nothing.
+void TestDirectorDemo::readOnlyInstallation_data()
+{
+    QTest::addColumn<bool>("fileWritable");
+    QTest::newRow("file and folder read-only") << false;
+    QTest::newRow("a writable file in a read-only folder") << true;
+}
+
 void TestDirectorDemo::readOnlyInstallation()
 {
+    QFETCH(bool, fileWritable);
     if (!qEnvironmentVariableIsEmpty(lns::sql::ObjectServerEnvironment))
         QSKIP("a database file's permissions; a server has its own");
     setUp();
@@ -710,7 +754,8 @@ void TestDirectorDemo::readOnlyInstallation()
         QFile::setPermissions(file, readOnly | QFile::WriteOwner);
     };
     const auto restore = qScopeGuard(makeWritable);
-    QVERIFY(QFile::setPermissions(file, readOnly));
+    QVERIFY(QFile::setPermissions(
+        file, fileWritable ? readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther : readOnly));
     QVERIFY(QFile::setPermissions(folder, readOnly | enter));
 
     const Run list = Director({"list", "Demo"}, true);
@@ -727,7 +772,9 @@ void TestDirectorDemo::readOnlyInstallation()
     QCOMPARE(get.lastLine(), QString("24,26,28,21,19,16"));
     const Run set = Director({"nv", "set", "Demo", "Floor 1/TS-101", "nciSetPts", "22,24,26,20,18,16"}, true);
     QCOMPARE(set.exitCode, 1);
-    QVERIFY2(set.err.startsWith("error "), qPrintable(set.err));
+    QVERIFY2(set.err.startsWith("error 4000 ObjectServer: Cannot use the object server database " + file +
+                                ": attempt to write a readonly database"),
+             qPrintable(set.err));
     // Nothing was left beside the database, and no value changed.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"objectserver.sqlite"}));
     makeWritable();
@@ -771,6 +818,64 @@ void TestDirectorDemo::regDeleteRefusesTheHive()
     QCOMPARE(Director({"reg", "delete", key}).exitCode, 1);
     for (const QString hive : {"HKLM", "HKCU"})
         QCOMPARE(Director({"reg", "query", hive + "\\SOFTWARE\\Keep", "/v", "v"}).exitCode, 0);
+}
+
+// Every verb that talks to the plug-in, on a bus where it is not registered, says so and how to
+// register it, instead of the bus's own words.
+void TestDirectorDemo::notRegisteredIsSaid_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString ts101 = "Demo/System 1/Floor 1/TS-101";
+    QTest::newRow("session") << QStringList({"session", "-c", "create; get Name"});
+    QTest::newRow("configure") << QStringList({"configure", "Demo", ts101});
+    QTest::newRow("register-commands") << QStringList({"register-commands", "Demo"});
+    QTest::newRow("deregister-commands") << QStringList({"deregister-commands", "Demo"});
+    QTest::newRow("profile save") << QStringList({"profile", "save", "Demo", ts101});
+    QTest::newRow("profile apply") << QStringList({"profile", "apply", "Demo", "PROFILE", ts101});
+}
+
+void TestDirectorDemo::notRegisteredIsSaid()
+{
+    QFETCH(QStringList, args);
+    QFile profile(m_env->root() + "/profile.json");
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("{}");
+    profile.close();
+    args.replaceInStrings("PROFILE", profile.fileName());
+    // A bus of its own, started in this world: nothing registered the plug-in on it.
+    QProcess process;
+    process.start("dbus-run-session", QStringList({"--", testsupport::BinDir() + "/lnsdirector"}) + args);
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains("error 0 lnsdirector: the plug-in KR5MHUConfigure.LNSPlugInAPI is not registered on this "
+                          "session bus; \"KR5MHUConfigure /regplugin\" registers it"),
+             qPrintable(err));
+    QVERIFY2(!err.contains("ServiceUnknown"), qPrintable(err));
+}
+
+// As text, every byte that is not UTF-8 reads as the same replacement character: two names that
+// differ only there would be stored as one. Both are refused, and nothing is stored.
+void TestDirectorDemo::namesThatAreNotUtf8AreRefused()
+{
+    QProcess process;
+    // The bytes come from the shell's printf: Qt's texts cannot carry them.
+    process.start("sh", {"-c",
+                         "\"$0\" reg add 'HKCU\\Software\\Names' /v \"$(printf 'n\\351')\" /d one; echo \"status $?\"; "
+                         "\"$0\" reg add 'HKCU\\Software\\Names' /v \"$(printf 'n\\350')\" /d two; echo \"status $?\"",
+                         testsupport::BinDir() + "/lnsdirector"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             QStringList({"status 2", "status 2"}));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains("lnsdirector: argument 5 (n\\xe9) is not UTF-8") &&
+                 err.contains("lnsdirector: argument 5 (n\\xe8) is not UTF-8"),
+             qPrintable(err));
+    QCOMPARE(Director({"reg", "query", "HKCU\\Software\\Names"}).exitCode, 1);
+    // A name in UTF-8 is stored as given.
+    QCOMPARE(Director({"reg", "add", "HKCU\\Software\\Names", "/v", "né", "/d", "one"}).exitCode, 0);
+    QCOMPARE(Director({"reg", "query", "HKCU\\Software\\Names", "/v", "né"}).lastLine(),
+             QString("    né    REG_SZ    one"));
 }
 
 // The lines a verb prints, rebuilt from its --json document the way the verb writes them.
