@@ -585,11 +585,11 @@ void TestDirectorDemo::failures_data()
     // A server that cannot be reached is named, its password masked whichever form gives it.
     QTest::newRow("password in the query")
         << QStringList({"list", "Demo"}) << "server postgresql://127.0.0.1:5493/lon1?user=u&password=Sesame42" << 1
-        << "error 4000 ObjectServerAdmin: Cannot open the object server database "
+        << "error 4000 ObjectServer: Cannot open the object server database "
            "postgresql://127.0.0.1:5493/lon1?user=u&password=***: ";
     QTest::newRow("password before the host")
         << QStringList({"list", "Demo"}) << "server postgresql://u:Sesame42@127.0.0.1:5493/lon1" << 1
-        << "error 4000 ObjectServerAdmin: Cannot open the object server database "
+        << "error 4000 ObjectServer: Cannot open the object server database "
            "postgresql://u:***@127.0.0.1:5493/lon1: ";
     QTest::newRow("password as a keyword")
         << QStringList({"nv", "get", "Demo", "Floor 1/TS-101", "nciSetPts"})
